@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -12,7 +10,9 @@
 #include "control/check.h"
 #include "run/context.h"
 #include "run/db.h"
+#include "run/handover.h"
 #include "run/platform.h"
+#include "run/scratch.h"
 #include "run/text.h"
 
 namespace {
@@ -76,19 +76,39 @@ struct Person {
   int64_t Tenths = 0;
 };
 
-// The run's transfer records per person with the person's name. False when
-// they cannot be read (status in st).
-bool SQL_Qvx331Zk1_Persons(const RunContext& ctx, std::vector<Person>& out, int& st) {
-  SqlCursor c;
-  st = SqlOpen(c, SqlFormat("SELECT g.Pnr, g.Upn, IFNULL((SELECT MAX(PnrNam) FROM Qvx300Pnr WHERE PnrNum = g.Pnr), ''),"
-                            " g.N, g.S, g.T FROM (SELECT Zk1Pnr AS Pnr, Zk1Upn AS Upn, COUNT(*) AS N,"
-                            " IFNULL(SUM(Zk1Std), 0) AS S, IFNULL(SUM(Zk1Tge), 0) AS T FROM Qvx331Zk1"
-                            " WHERE Zk1Abr = %ld AND Zk1Lfn = %d GROUP BY Zk1Pnr, Zk1Upn) g ORDER BY g.Pnr, g.Upn",
-                            ctx.AbrnrStart, ctx.Lfn));
-  Person p;
-  while (st == 0 && (st = SqlFetchInto(c, p.Pnr, p.Upn, p.Name, p.Count, p.Minutes, p.Tenths)) == 0) {
-    out.push_back(p);
-    p = Person{};
+void PutRecord(ScratchFile& f, const Person& p) {
+  for (const std::string* t : {&p.Pnr, &p.Upn, &p.Name}) f.PutText(*t);
+  for (int64_t n : {int64_t{p.Count}, p.Minutes, p.Tenths}) f.PutNumber(n);
+}
+
+bool GetRecord(ScratchFile& f, Person& p) {
+  return f.GetText(p.Pnr) && f.GetText(p.Upn) && f.GetText(p.Name) && f.GetNumberAs(p.Count) &&
+         f.GetNumber(p.Minutes) && f.GetNumber(p.Tenths);
+}
+
+// The run's transfer records per person with the person's name, row by row
+// (each(person)). False when they cannot be read whole (status in st): a read
+// broken off in the middle is no end of them.
+template <class F>
+bool SQL_Qvx331Zk1_Persons(const RunContext& ctx, int& st, F each) {
+  try {
+    SqlCursor c;
+    st = SqlOpenStreamed(
+        c, SqlFormat("SELECT g.Pnr, g.Upn, IFNULL((SELECT MAX(PnrNam) FROM Qvx300Pnr WHERE PnrNum = g.Pnr), ''),"
+                     " g.N, g.S, g.T FROM (SELECT Zk1Pnr AS Pnr, Zk1Upn AS Upn, COUNT(*) AS N,"
+                     " IFNULL(SUM(Zk1Std), 0) AS S, IFNULL(SUM(Zk1Tge), 0) AS T FROM Qvx331Zk1"
+                     " WHERE Zk1Abr = %ld AND Zk1Lfn = %d GROUP BY Zk1Pnr, Zk1Upn) g ORDER BY g.Pnr, g.Upn",
+                     ctx.AbrnrStart, ctx.Lfn));
+    Person p;
+    while (st == 0 && (st = SqlFetchInto(c, p.Pnr, p.Upn, p.Name, p.Count, p.Minutes, p.Tenths)) == 0) {
+      each(static_cast<const Person&>(p));
+      p = Person{};
+    }
+  } catch (const SqlFatalError& e) {
+    // the run has ended: the log has the error, the report says the records
+    // are not readable
+    Log("Datenbankfehler %d bei %s: %s", e.Error, e.Purpose, e.Text);
+    st = e.Error;
   }
   if (st == kSqlNoMoreRows) st = 0;
   return st == 0;
@@ -220,17 +240,6 @@ const char* ModeName(const RunContext& ctx) {
   return ctx.InterimFlag ? "interim" : "final";
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  TextFile f;
-  if (!f.Open(temp, "w")) return false;
-  bool ok = f.Write(text);
-  ok = f.Close() && ok;
-  if (ok && RenameFile(temp, path) == 0) return true;
-  RemoveFile(temp);
-  return false;
-}
-
 }  // namespace
 
 std::string ReportBasePath(const RunContext& ctx) {
@@ -247,19 +256,53 @@ namespace {
 
 // What the report is made of besides the hand-over itself.
 struct ReportData {
-  std::vector<Person> Persons;
+  // what the settlement computed per person, in the order of the report
+  ScratchList<Person> Persons;
   int PersonsStatus = 0;
   bool PersonsRead = false;
-  std::map<std::string, std::string> Names;
+  // The persons the report's lists name (personnel numbers trimmed, sorted)
+  // and their names beside them: a person's own name, else the name of a
+  // person whose payroll number it is ("" for none).
+  std::vector<std::string> Named, Names;
   std::vector<std::string> Foreign;
   std::vector<CheckFinding> Findings;
   bool AnyLeftOut = false;
 
+  // The place of a trimmed personnel number in Named; Named.size() for none.
+  size_t Find(const std::string& key) const {
+    auto it = std::lower_bound(Named.begin(), Named.end(), key);
+    return it == Named.end() || *it != key ? Named.size() : static_cast<size_t>(it - Named.begin());
+  }
   std::string NameOf(const std::string& pnr) const {
-    auto it = Names.find(Trimmed(pnr));
-    return it == Names.end() ? std::string() : it->second;
+    const size_t at = Find(Trimmed(pnr));
+    return at < Names.size() ? Names[at] : std::string();
   }
 };
+
+// The personnel numbers the report's lists name (trimmed, each once, sorted).
+// The persons not of this run are not among them: a number whose trimmed
+// form is one of the run's is one of the run's as a payroll number too, so
+// that they never have a name.
+std::vector<std::string> NamedInLists(const RunContext& ctx) {
+  const HandOver& ho = ctx.Handover;
+  std::vector<std::string> keys;
+  size_t distinct = 0;
+  auto add = [&](const std::string& pnr) {
+    keys.push_back(Trimmed(pnr));
+    // the lists name a person many times: only the distinct ones are kept
+    if (keys.size() < 2 * distinct + 1024) return;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    distinct = keys.size();
+  };
+  for (const auto& skipped : ho.Skipped) add(skipped.first);
+  (void)ho.LeftOut.ForEach([&](const LeftOutRecord& r) { add(r.Pnr); });
+  if (!ctx.Check) (void)ho.RetroDifferences.ForEach([&](const RetroDifference& d) { add(d.Pnr); });
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  keys.shrink_to_fit();
+  return keys;
+}
 
 ReportData GatherReport(const RunContext& ctx) {
   const HandOver& ho = ctx.Handover;
@@ -267,22 +310,48 @@ ReportData GatherReport(const RunContext& ctx) {
   // what the settlement computed: only once the run has replaced the earlier
   // records of its number, so that a run that stopped before never shows the
   // records of another run or circle
-  d.PersonsRead = ho.SettlementStarted && SQL_Qvx331Zk1_Persons(ctx, d.Persons, d.PersonsStatus);
-  std::set<std::string> runPersons;
-  for (const Person& p : d.Persons) {
-    if (!p.Name.empty()) d.Names[Trimmed(p.Pnr)] = p.Name;
-    runPersons.insert(AsPayrollNumber(p.Pnr));
-    runPersons.insert(AsPayrollNumber(p.Upn));
-  }
-  for (const Person& p : d.Persons) {
-    if (!p.Name.empty() && !d.Names.count(Trimmed(p.Upn))) d.Names[Trimmed(p.Upn)] = p.Name;
-  }
-
-  // persons written whom no transfer record of the run names: rows of another
-  // circle or accounting number that reached the hand-over
-  if (d.PersonsRead && !ctx.Check) {
-    for (const std::string& p : ho.Persons) {
-      if (!p.empty() && !runPersons.count(AsPayrollNumber(p))) d.Foreign.push_back(p);
+  if (ho.SettlementStarted) {
+    d.Persons.SetScratch(ScratchPath(ctx, "personen"), HandOverHeld());
+    d.Named = NamedInLists(ctx);
+    d.Names.resize(d.Named.size());
+    // 2: the person's own name (the last row of it), 1: the name of the first
+    // person whose payroll number it is
+    std::vector<uint8_t> named(d.Named.size());
+    // the persons handed over as payroll numbers, to find those of no record
+    // of the run
+    std::vector<std::pair<std::string, size_t>> handed;
+    handed.reserve(ho.Persons.size());
+    for (size_t i = 0; i < ho.Persons.size(); ++i) handed.emplace_back(AsPayrollNumber(ho.Persons[i]), i);
+    std::sort(handed.begin(), handed.end());
+    std::vector<bool> ofRun(ho.Persons.size());
+    auto mark = [&](const std::string& number) {
+      auto it = std::lower_bound(handed.begin(), handed.end(), std::make_pair(number, size_t{0}));
+      for (; it != handed.end() && it->first == number; ++it) ofRun[it->second] = true;
+    };
+    d.PersonsRead = SQL_Qvx331Zk1_Persons(ctx, d.PersonsStatus, [&](const Person& p) {
+      if (!p.Name.empty()) {
+        if (size_t at = d.Find(Trimmed(p.Pnr)); at < d.Named.size()) {
+          d.Names[at] = p.Name;
+          named[at] = 2;
+        }
+        if (size_t at = d.Find(Trimmed(p.Upn)); at < d.Named.size() && named[at] == 0) {
+          d.Names[at] = p.Name;
+          named[at] = 1;
+        }
+      }
+      mark(AsPayrollNumber(p.Pnr));
+      mark(AsPayrollNumber(p.Upn));
+      d.Persons.push_back(p);
+    });
+    if (!d.PersonsRead) {
+      d.Named.clear();
+      d.Names.clear();
+    } else if (!ctx.Check) {
+      // persons written whom no transfer record of the run names: rows of
+      // another circle or accounting number that reached the hand-over
+      for (size_t i = 0; i < ho.Persons.size(); ++i) {
+        if (!ho.Persons[i].empty() && !ofRun[i]) d.Foreign.push_back(ho.Persons[i]);
+      }
     }
   }
 
@@ -409,6 +478,12 @@ void HtmlHandedOver(const RunContext& ctx, Page& h, const ReportData& rd, bool c
   }
 }
 
+// Below a list of the report whose records beyond the held ones could not be
+// read back from their scratch file.
+constexpr char kListUnreadable[] =
+    "<p class=\"bad\">Die Liste ist unvollst&auml;ndig: die Zwischendatei des Laufs ist nicht lesbar (siehe "
+    "Protokoll).</p>\n";
+
 // Left out, and the findings of the check.
 void HtmlLeftOut(const RunContext& ctx, Page& h, const ReportData& rd) {
   const HandOver& ho = ctx.Handover;
@@ -417,12 +492,16 @@ void HtmlLeftOut(const RunContext& ctx, Page& h, const ReportData& rd) {
   if (ho.LeftOut.empty()) {
     h += "<p class=\"ok\">keine</p>\n";
   } else {
-    Table t(h, {"Pnr", "Name", "Lohnart", "Stunden", "Tage", "Grund", "Meldung"},
-            {false, false, false, true, true, false, false});
-    for (const LeftOutRecord& r : ho.LeftOut) {
-      t.Row({Html(r.Pnr), Html(rd.NameOf(r.Pnr)), Html(r.WageType), r.HasRecord ? Number(r.Hours, 2) : std::string(),
-             r.HasRecord ? Number(r.Days, 2) : std::string(), Html(r.Kind), Html(r.Text)});
+    bool whole = false;
+    {
+      Table t(h, {"Pnr", "Name", "Lohnart", "Stunden", "Tage", "Grund", "Meldung"},
+              {false, false, false, true, true, false, false});
+      whole = ho.LeftOut.ForEach([&](const LeftOutRecord& r) {
+        t.Row({Html(r.Pnr), Html(rd.NameOf(r.Pnr)), Html(r.WageType), r.HasRecord ? Number(r.Hours, 2) : std::string(),
+               r.HasRecord ? Number(r.Days, 2) : std::string(), Html(r.Kind), Html(r.Text)});
+      });
     }
+    if (!whole) h += kListUnreadable;
   }
   h += Cp1252(ctx.Check ? "<h2>Befunde</h2>\n" : "<h2>Befunde der Prüfung</h2>\n");
   if (findings.empty()) {
@@ -436,7 +515,6 @@ void HtmlLeftOut(const RunContext& ctx, Page& h, const ReportData& rd) {
 // Settled per employee, and the employees not calculated.
 void HtmlSettled(const RunContext& ctx, Page& h, const ReportData& rd) {
   const HandOver& ho = ctx.Handover;
-  const std::vector<Person>& persons = rd.Persons;
   const auto& skipped = ctx.Handover.Skipped;
   h += "<h2>Abgerechnet je Mitarbeiter</h2>\n";
   if (!ho.SettlementStarted) {
@@ -445,15 +523,20 @@ void HtmlSettled(const RunContext& ctx, Page& h, const ReportData& rd) {
     h += Format(Cp1252("<p class=\"bad\">Die Sätze des Laufs sind nicht lesbar (Status %d).</p>\n").c_str(),
                 rd.PersonsStatus);
   } else {
-    Table t(h, {"Pnr", "Name", "Pnr LuG", "Sätze", "Stunden", "Tage"}, {false, false, false, true, true, true});
-    Person total;
-    for (const Person& p : persons) {
-      t.Row({Html(p.Pnr), Html(p.Name), Html(p.Upn), Format("%d", p.Count), HoursOf(p.Minutes), DaysOf(p.Tenths)});
-      total.Count += p.Count;
-      total.Minutes += p.Minutes;
-      total.Tenths += p.Tenths;
+    bool whole = false;
+    {
+      Table t(h, {"Pnr", "Name", "Pnr LuG", "Sätze", "Stunden", "Tage"}, {false, false, false, true, true, true});
+      Person total;
+      whole = rd.Persons.ForEach([&](const Person& p) {
+        t.Row({Html(p.Pnr), Html(p.Name), Html(p.Upn), Format("%d", p.Count), HoursOf(p.Minutes), DaysOf(p.Tenths)});
+        total.Count += p.Count;
+        total.Minutes += p.Minutes;
+        total.Tenths += p.Tenths;
+      });
+      if (whole)
+        t.Row({"Summe", "", "", Format("%d", total.Count), HoursOf(total.Minutes), DaysOf(total.Tenths)}, "sum");
     }
-    t.Row({"Summe", "", "", Format("%d", total.Count), HoursOf(total.Minutes), DaysOf(total.Tenths)}, "sum");
+    if (!whole) h += kListUnreadable;
   }
   if (!skipped.empty()) {
     h += "<h3>Nicht berechnet</h3>\n";
@@ -465,36 +548,51 @@ void HtmlSettled(const RunContext& ctx, Page& h, const ReportData& rd) {
 void HtmlRetroDifferences(const RunContext& ctx, Page& h, const ReportData& rd) {
   const HandOver& ho = ctx.Handover;
   h += Cp1252("<h2>Rückrechnung: Differenzen je Mitarbeiter</h2>\n");
-  std::vector<const RetroDifference*> diffs;
-  diffs.reserve(ho.RetroDifferences.size());
-  for (const RetroDifference& d : ho.RetroDifferences) diffs.push_back(&d);
-  std::stable_sort(diffs.begin(), diffs.end(), [](const RetroDifference* a, const RetroDifference* b) {
-    return std::tie(a->Pnr, a->Period, a->BookingDate, a->WageType) <
-           std::tie(b->Pnr, b->Period, b->BookingDate, b->WageType);
-  });
-  if (diffs.empty()) {
+  if (ho.RetroDifferences.empty()) {
     h += "<p>keine</p>\n";
   } else {
-    Table t(h,
-            {"Pnr", "Name", "Periode", "Datum", "Lohnart", "Stunden alt", "Stunden neu", "Differenz", "Tage alt",
-             "Tage neu", "Differenz"},
-            {false, false, true, false, false, true, true, true, true, true, true});
-    for (const RetroDifference* at : diffs) {
-      const RetroDifference& d = *at;
-      t.Row({Html(d.Pnr), Html(rd.NameOf(d.Pnr)), Format("%ld", d.Period), Dmy(d.BookingDate), Html(d.WageType),
-             HoursOf(d.OldMinutes), HoursOf(d.NewMinutes), HoursOf(d.NewMinutes - d.OldMinutes), DaysOf(d.OldTenths),
-             DaysOf(d.NewTenths), DaysOf(d.NewTenths - d.OldTenths)});
+    bool whole = false;
+    {
+      Table t(h,
+              {"Pnr", "Name", "Periode", "Datum", "Lohnart", "Stunden alt", "Stunden neu", "Differenz", "Tage alt",
+               "Tage neu", "Differenz"},
+              {false, false, true, false, false, true, true, true, true, true, true});
+      whole = ho.RetroDifferences.ForEach([&](const RetroDifference& d) {
+        t.Row({Html(d.Pnr), Html(rd.NameOf(d.Pnr)), Format("%ld", d.Period), Dmy(d.BookingDate), Html(d.WageType),
+               HoursOf(d.OldMinutes), HoursOf(d.NewMinutes), HoursOf(d.NewMinutes - d.OldMinutes), DaysOf(d.OldTenths),
+               DaysOf(d.NewTenths), DaysOf(d.NewTenths - d.OldTenths)});
+      });
     }
+    if (!whole) h += kListUnreadable;
   }
 }
 
+// A list of the summary: "key": [ items ], each item written as it is made.
+class JsonList {
+ public:
+  JsonList(Page& j, const char* key) : j_(j) { j_ += Format("  \"%s\": [", key); }
+  void Item(const std::string& item) {
+    j_ += first_ ? "\n    " : ",\n    ";
+    j_ += item;
+    first_ = false;
+  }
+  void End(bool last = false) {
+    j_ += first_ ? "]" : "\n  ]";
+    j_ += last ? "\n" : ",\n";
+  }
+
+ private:
+  Page& j_;
+  bool first_ = true;
+};
+
 // The summary, from the same figures as the page.
-std::string JsonSummary(const RunContext& ctx, const ReportData& rd, const char* result, int exitCode) {
+void JsonSummary(const RunContext& ctx, Page& j, const ReportData& rd, const char* result, int exitCode) {
   const HandOver& ho = ctx.Handover;
   const auto& skipped = ctx.Handover.Skipped;
   const std::vector<std::string>& foreign = rd.Foreign;
   const std::vector<CheckFinding>& findings = rd.Findings;
-  std::string j = "{\n";
+  j += "{\n";
   j += "  \"schema\": " + Json(ctx.Schema) + ",\n";
   j += "  \"circle\": " + Json(ctx.Akr) + ",\n";
   j += Format("  \"number\": %ld,\n", ctx.AbrnrStart);
@@ -503,53 +601,46 @@ std::string JsonSummary(const RunContext& ctx, const ReportData& rd, const char*
   j += ho.Status >= 0 ? Format("  \"status\": %d,\n", ho.Status) : std::string("  \"status\": null,\n");
   j += Format("  \"exit_code\": %d,\n", exitCode);
   j += "  \"payroll_system\": " + Json(ctx.Lug.LugLgp) + ",\n";
-  auto list = [&j](const char* key, const std::vector<std::string>& items, bool last = false) {
-    j += Format("  \"%s\": [", key);
-    for (size_t i = 0; i < items.size(); ++i) j += (i ? ",\n    " : "\n    ") + items[i];
-    j += items.empty() ? "]" : "\n  ]";
-    j += last ? "\n" : ",\n";
-  };
-  std::vector<std::string> items;
+  JsonList files(j, "files");
   for (const HandedOverFile& f : ho.Files)
-    items.push_back("{\"name\": " + Json(f.Name) + Format(", \"lines\": %lld}", static_cast<long long>(f.Lines)));
-  list("files", items);
-  items.clear();
+    files.Item("{\"name\": " + Json(f.Name) + Format(", \"lines\": %lld}", static_cast<long long>(f.Lines)));
+  files.End();
+  JsonList staging(j, "staging");
   for (const StagedTable& s : ho.Tables)
-    items.push_back("{\"table\": " + Json(s.Table) +
-                    Format(", \"rows\": %lld, \"accumulated\": %lld}", static_cast<long long>(s.Added),
-                           static_cast<long long>(s.Accumulated)));
-  list("staging", items);
-  items.clear();
+    staging.Item("{\"table\": " + Json(s.Table) +
+                 Format(", \"rows\": %lld, \"accumulated\": %lld}", static_cast<long long>(s.Added),
+                        static_cast<long long>(s.Accumulated)));
+  staging.End();
+  JsonList handed(j, "handed_over");
   for (const HandedOverWageType& w : ho.WageTypes)
-    items.push_back("{\"wage_type\": " + Json(w.WageType) +
-                    Format(", \"records\": %lld, \"hours\": %s, \"days\": %s, \"amount\": %s}",
-                           static_cast<long long>(w.Records), JsonNumber(w.Hours), JsonNumber(w.Days),
-                           w.Amount || w.AmountMixed ? "true" : "false"));
-  list("handed_over", items);
+    handed.Item("{\"wage_type\": " + Json(w.WageType) +
+                Format(", \"records\": %lld, \"hours\": %s, \"days\": %s, \"amount\": %s}",
+                       static_cast<long long>(w.Records), JsonNumber(w.Hours), JsonNumber(w.Days),
+                       w.Amount || w.AmountMixed ? "true" : "false"));
+  handed.End();
   j += Format("  \"without_value\": %lld,\n", static_cast<long long>(ho.WithoutValue));
-  items.clear();
-  for (const LeftOutRecord& r : ho.LeftOut) {
+  JsonList leftOut(j, "left_out");
+  const bool whole = ho.LeftOut.ForEach([&](const LeftOutRecord& r) {
     std::string e = "{\"pnr\": " + Json(r.Pnr) + ", \"wage_type\": " + Json(r.WageType);
     e += r.HasRecord ? ", \"hours\": " + JsonNumber(r.Hours) + ", \"days\": " + JsonNumber(r.Days)
                      : std::string(", \"hours\": null, \"days\": null");
     e += ", \"kind\": " + Json(r.Kind) + ", \"reason\": " + Json(r.Text) + "}";
-    items.push_back(std::move(e));
-  }
-  list("left_out", items);
-  items.clear();
+    leftOut.Item(e);
+  });
+  // a list cut short says so, so that no reader takes it for all
+  if (!whole) leftOut.Item("{\"unreadable\": " + Json("Zwischendatei nicht lesbar") + "}");
+  leftOut.End();
+  JsonList notCalculated(j, "not_calculated");
   for (const auto& [pnr, reason] : skipped)
-    items.push_back("{\"pnr\": " + Json(pnr) + ", \"reason\": " + Json(reason) + "}");
-  list("not_calculated", items);
-  items.clear();
-  for (const std::string& p : foreign) items.push_back("{\"pnr\": " + Json(p) + "}");
-  list("foreign_persons", items);
-  items.clear();
-  for (const CheckFinding& f : findings)
-    items.push_back("{\"kind\": " + Json(f.Kind) + ", \"text\": " + Json(f.Text) + "}");
-  list("findings", items, true);
+    notCalculated.Item("{\"pnr\": " + Json(pnr) + ", \"reason\": " + Json(reason) + "}");
+  notCalculated.End();
+  JsonList foreignPersons(j, "foreign_persons");
+  for (const std::string& p : foreign) foreignPersons.Item("{\"pnr\": " + Json(p) + "}");
+  foreignPersons.End();
+  JsonList found(j, "findings");
+  for (const CheckFinding& f : findings) found.Item("{\"kind\": " + Json(f.Kind) + ", \"text\": " + Json(f.Text) + "}");
+  found.End(true);
   j += "}\n";
-
-  return j;
 }
 
 }  // namespace
@@ -568,8 +659,8 @@ void WriteRunReport(const RunContext& ctx, bool completed, int exitCode) {
     HtmlRetroDifferences(ctx, h, rd);
   }
   h += "</body>\n</html>\n";
-  const std::string j = JsonSummary(ctx, rd, result, exitCode);
-
+  Page j(base + ".json");
+  JsonSummary(ctx, j, rd, result, exitCode);
   if (!h.Finish()) Log("Bericht %s.html kann nicht geschrieben werden", base);
-  if (!WriteWhole(base + ".json", j)) Log("Zusammenfassung %s.json kann nicht geschrieben werden", base);
+  if (!j.Finish()) Log("Zusammenfassung %s.json kann nicht geschrieben werden", base);
 }

@@ -14,6 +14,29 @@
 #include "run/run_log.h"
 #include "run/write_batch.h"
 
+// A left-over retro record in the scratch file.
+void PutRecord(ScratchFile& f, const LeftRecord& l) {
+  const Zk3Record& r = l.Rec;
+  for (const std::string* t : {&r.Stz, &r.Bdt, &r.Pnr, &r.Zkt, &r.Lna, &r.Lgr, &r.Kst, &r.Ktr, &r.Krt, &r.Von, &r.Bis,
+                               &r.Upn, &r.Match.Bytes(), &l.Line.Bytes()})
+    f.PutText(*t);
+  for (int64_t n : {int64_t{r.Std}, int64_t{r.Tge}, int64_t{r.Sts}, int64_t{r.Inf}, int64_t{r.Abr}}) f.PutNumber(n);
+}
+
+bool GetRecord(ScratchFile& f, LeftRecord& l) {
+  Zk3Record& r = l.Rec;
+  std::string match, line;
+  bool ok = true;
+  for (std::string* t :
+       {&r.Stz, &r.Bdt, &r.Pnr, &r.Zkt, &r.Lna, &r.Lgr, &r.Kst, &r.Ktr, &r.Krt, &r.Von, &r.Bis, &r.Upn, &match, &line})
+    ok = ok && f.GetText(*t);
+  ok = ok && f.GetNumberAs(r.Std) && f.GetNumberAs(r.Tge) && f.GetNumberAs(r.Sts) && f.GetNumberAs(r.Inf) &&
+       f.GetNumberAs(r.Abr);
+  r.Match = DbKey::FromBytes(std::move(match));
+  l.Line = DbKey::FromBytes(std::move(line));
+  return ok;
+}
+
 namespace {
 
 constexpr char kDifferenzColumns[] =
@@ -105,113 +128,31 @@ bool MemoRecords(const RunContext& ctx) {
 
 // The retro records no group has taken, in the order met, until every group
 // is compared: the new values follow all groups. Up to g_leftInMemory of them
-// are held; the ones after those go to a scratch file beside the run log and
-// come back from it in the same order, so that the step's memory stays
-// bounded by a range however many employees the circle has. When the file
-// cannot be written they are held, as before; when what was written cannot be
-// read back whole, the run ends with a failure status rather than leave out
-// new values.
+// are held; the others wait in a scratch file beside the run log and come
+// back from it in the same order, so that the step's memory stays bounded by
+// a range however many employees the circle has. When the file cannot be
+// written they are held, as before; when what was written cannot be read back
+// whole, the run ends with a failure status rather than leave out new values.
 class LeftRecords {
  public:
   explicit LeftRecords(const RunContext& ctx) {
     const size_t cut = ctx.LogPath.find_last_of("\\/");
-    path_ = (cut == std::string::npos ? std::string() : ctx.LogPath.substr(0, cut + 1)) +
-            Format("lug_%s_%s_%ld_rest.tmp", ctx.Schema, ctx.Akr, ctx.Abrnr);
+    list_.SetScratch((cut == std::string::npos ? std::string() : ctx.LogPath.substr(0, cut + 1)) +
+                         Format("lug_%s_%s_%ld_rest.tmp", ctx.Schema, ctx.Akr, ctx.Abrnr),
+                     static_cast<size_t>(g_leftInMemory));
   }
-  ~LeftRecords() {
-    if (!file_) return;
-    std::fclose(file_);
-    RemoveFile(path_);
-  }
-  LeftRecords(const LeftRecords&) = delete;
-  LeftRecords& operator=(const LeftRecords&) = delete;
 
-  void Add(LeftRecord&& l) {
-    if (held_.size() < static_cast<size_t>(g_leftInMemory) || !Spill()) {
-      held_.push_back(std::move(l));
-      return;
-    }
-    buffer_.clear();
-    const Zk3Record& r = l.Rec;
-    for (const std::string* t : {&r.Stz, &r.Bdt, &r.Pnr, &r.Zkt, &r.Lna, &r.Lgr, &r.Kst, &r.Ktr, &r.Krt, &r.Von, &r.Bis,
-                                 &r.Upn, &r.Match.Bytes(), &l.Line.Bytes()})
-      PutText(*t);
-    for (int32_t n : {r.Std, r.Tge, static_cast<int32_t>(r.Sts), static_cast<int32_t>(r.Inf), r.Abr}) PutNumber(n);
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-    ++written_;
-  }
+  void Add(LeftRecord&& l) { list_.push_back(std::move(l)); }
 
   // Every record in the order added; false (with a log line) when the ones
   // kept aside could not be read back whole.
   template <class F>
-  bool ForEach(F each) {
-    // a file that took not every record is known before any is handed on
-    if (written_ > 0 && (failed_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0))
-      return Unreadable();
-    // the first ones met are the ones held
-    for (const LeftRecord& l : held_) each(l);
-    if (written_ > 0) {
-      for (long i = 0; i < written_; ++i) {
-        LeftRecord l;
-        Zk3Record& r = l.Rec;
-        std::string match, line;
-        bool ok = true;
-        for (std::string* t : {&r.Stz, &r.Bdt, &r.Pnr, &r.Zkt, &r.Lna, &r.Lgr, &r.Kst, &r.Ktr, &r.Krt, &r.Von, &r.Bis,
-                               &r.Upn, &match, &line})
-          ok = ok && GetText(*t);
-        int32_t sts = 0, inf = 0;
-        for (int32_t* n : {&r.Std, &r.Tge, &sts, &inf, &r.Abr}) ok = ok && GetNumber(*n);
-        if (!ok) return Unreadable();
-        r.Sts = static_cast<int16_t>(sts);
-        r.Inf = static_cast<int16_t>(inf);
-        r.Match = DbKey::FromBytes(std::move(match));
-        l.Line = DbKey::FromBytes(std::move(line));
-        each(l);
-      }
-    }
-    return true;
+  bool ForEach(F each) const {
+    return list_.ForEach(each);
   }
 
  private:
-  // The scratch file, opened when the first record goes there; false when
-  // it cannot be (the records are held then).
-  bool Spill() {
-    if (file_) return !failed_;
-    if (openFailed_) return false;
-    file_ = OpenFile(path_, "w+b");
-    openFailed_ = file_ == nullptr;
-    return file_ != nullptr;
-  }
-  void PutNumber(int32_t n) {
-    const auto u = static_cast<uint32_t>(n);
-    for (int shift = 0; shift < 32; shift += 8) buffer_ += static_cast<char>((u >> shift) & 0xFF);
-  }
-  void PutText(const std::string& t) {
-    PutNumber(static_cast<int32_t>(t.size()));
-    buffer_ += t;
-  }
-  bool GetNumber(int32_t& n) {
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, file_) != 4) return false;
-    n = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
-    return true;
-  }
-  bool GetText(std::string& t) {
-    int32_t size = 0;
-    if (!GetNumber(size) || size < 0 || size > (1 << 20)) return false;
-    t.resize(static_cast<size_t>(size));
-    return size == 0 || std::fread(t.data(), 1, t.size(), file_) == t.size();
-  }
-  bool Unreadable() {
-    Log("Zwischendatei %s nicht lesbar", path_);
-    return false;
-  }
-
-  std::string path_, buffer_;
-  std::vector<LeftRecord> held_;
-  std::FILE* file_ = nullptr;
-  bool openFailed_ = false, failed_ = false;
-  long written_ = 0;
+  ScratchList<LeftRecord> list_;
 };
 
 // The values a group is compared with: the first retro record of the group.
@@ -304,6 +245,7 @@ void KeepDifference(RunContext& ctx, const Zk1Differenz& d, int64_t oldStd, int6
   r.NewMinutes = newStd;
   r.OldTenths = oldTge;
   r.NewTenths = newTge;
+  ctx.Handover.RetroDifferences.SetScratch(ScratchPath(ctx, "differenzen"), HandOverHeld());
   ctx.Handover.RetroDifferences.push_back(std::move(r));
 }
 

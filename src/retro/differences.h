@@ -35,7 +35,7 @@ inline constexpr int kDifferenceRangeEmployees = 500;
 void SetDifferenceRangeEmployees(int employees);
 // The retro records left over for new values are held up to this many; the
 // ones after them wait in a scratch file beside the run log.
-inline constexpr int kDifferenceLeftInMemory = 20000;
+inline constexpr int kDifferenceLeftInMemory = 4096;
 // Test seam: another number (0: every one goes to the file).
 void SetDifferenceLeftInMemory(int records);
 

@@ -19,6 +19,12 @@ RunContext& AttachedRun() {
   return g_attached ? *g_attached : none;
 }
 
+std::string ScratchPath(const RunContext& ctx, const char* what) {
+  const size_t cut = ctx.LogPath.find_last_of("\\/");
+  return (cut == std::string::npos ? std::string() : ctx.LogPath.substr(0, cut + 1)) +
+         Format("lug_%s_%s_%ld_%s.tmp", ctx.Schema, ctx.Akr, ctx.AbrnrStart, what);
+}
+
 [[nodiscard]] int SQL_O1001AbrKreis_SetAdt(const std::string& akr, int status) {
   // a preview or a check leaves the status of the circle as it is (the report
   // names the one it would have set)

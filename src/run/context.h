@@ -115,6 +115,10 @@ class RunAttachment {
 // program that only says its version, a test of one function).
 RunContext& AttachedRun();
 
+// A scratch file of the run beside its log:
+// lug_<schema>_<circle>_<number>_<what>.tmp (number: the run's first one).
+std::string ScratchPath(const RunContext& ctx, const char* what);
+
 // Writes status to AkrAdt of the circle, logs it, commits and ends the
 // process with exit code 1.
 [[noreturn]] void AbortRun(int status);

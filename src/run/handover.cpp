@@ -2,9 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <utility>
 
 #include "run/context.h"
+
+namespace {
+
+size_t g_handOverHeld = kHandOverHeld;
+
+}  // namespace
+
+size_t HandOverHeld() { return g_handOverHeld; }
+void SetHandOverHeld(size_t records) { g_handOverHeld = records; }
 
 void HandedOverRecord(std::string_view pnr, std::string_view wageType, double hours, double days, bool amount) {
   HandOver& h = AttachedRun().Handover;
@@ -83,4 +93,38 @@ LeftOutRecord MakeLeftOut(std::string kind, std::string text) {
   return r;
 }
 
-void KeepLeftOut(LeftOutRecord record) { AttachedRun().Handover.LeftOut.push_back(std::move(record)); }
+void KeepLeftOut(LeftOutRecord record) {
+  RunContext& ctx = AttachedRun();
+  ctx.Handover.LeftOut.SetScratch(ScratchPath(ctx, "nicht_uebergeben"), HandOverHeld());
+  ctx.Handover.LeftOut.push_back(std::move(record));
+}
+
+bool RetroDifferenceOrder::operator()(const RetroDifference& a, const RetroDifference& b) const {
+  return std::tie(a.Pnr, a.Period, a.BookingDate, a.WageType) < std::tie(b.Pnr, b.Period, b.BookingDate, b.WageType);
+}
+
+void PutRecord(ScratchFile& f, const LeftOutRecord& r) {
+  for (const std::string* t : {&r.Kind, &r.Text, &r.Pnr, &r.WageType}) f.PutText(*t);
+  f.PutReal(r.Hours);
+  f.PutReal(r.Days);
+  f.PutNumber(r.HasRecord ? 1 : 0);
+}
+
+bool GetRecord(ScratchFile& f, LeftOutRecord& r) {
+  int64_t has = 0;
+  bool ok = f.GetText(r.Kind) && f.GetText(r.Text) && f.GetText(r.Pnr) && f.GetText(r.WageType) && f.GetReal(r.Hours) &&
+            f.GetReal(r.Days) && f.GetNumber(has);
+  r.HasRecord = has != 0;
+  return ok;
+}
+
+void PutRecord(ScratchFile& f, const RetroDifference& r) {
+  for (const std::string* t : {&r.Pnr, &r.Upn, &r.WageType, &r.BookingDate}) f.PutText(*t);
+  for (int64_t n : {int64_t{r.Period}, r.OldMinutes, r.NewMinutes, r.OldTenths, r.NewTenths}) f.PutNumber(n);
+}
+
+bool GetRecord(ScratchFile& f, RetroDifference& r) {
+  return f.GetText(r.Pnr) && f.GetText(r.Upn) && f.GetText(r.WageType) && f.GetText(r.BookingDate) &&
+         f.GetNumberAs(r.Period) && f.GetNumber(r.OldMinutes) && f.GetNumber(r.NewMinutes) &&
+         f.GetNumber(r.OldTenths) && f.GetNumber(r.NewTenths);
+}

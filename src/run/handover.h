@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/scratch.h"
+
 struct HandedOverFile {
   std::string Name;  // as placed in the transfer folder, without the folder
   int64_t Lines = 0;
@@ -70,6 +72,24 @@ struct RetroDifference {
 
 // One problem a check found: a short kind (for the report) and the message
 // line (Windows-1252).
+// The order of the report's table of differences: person, period, date, wage
+// type.
+struct RetroDifferenceOrder {
+  bool operator()(const RetroDifference& a, const RetroDifference& b) const;
+};
+
+void PutRecord(ScratchFile& f, const LeftOutRecord& r);
+bool GetRecord(ScratchFile& f, LeftOutRecord& r);
+void PutRecord(ScratchFile& f, const RetroDifference& r);
+bool GetRecord(ScratchFile& f, RetroDifference& r);
+
+// Records of each list of the hand-over held in memory before the others wait
+// in a scratch file; the test seam below sets another number (0: every
+// record goes to the file).
+inline constexpr size_t kHandOverHeld = 4096;
+size_t HandOverHeld();
+void SetHandOverHeld(size_t records);
+
 struct CheckFinding {
   std::string Kind;
   std::string Text;
@@ -80,11 +100,12 @@ struct HandOver {
   std::vector<StagedTable> Tables;
   std::vector<HandedOverWageType> WageTypes;  // in the order first met
   std::vector<std::string> Persons;           // personnel numbers as written, each once, sorted
-  std::vector<LeftOutRecord> LeftOut;
+  ScratchList<LeftOutRecord> LeftOut;
   // Transfer records without any value (no hours, no days) that the format
   // has no line for: nothing of them is missing in the hand-over.
   int64_t WithoutValue = 0;
-  std::vector<RetroDifference> RetroDifferences;
+  // In the order of the report.
+  ScratchList<RetroDifference, RetroDifferenceOrder> RetroDifferences;
   // Employees the settlement did not calculate: personnel number and reason
   // (Windows-1252), each once, in the order met.
   std::vector<std::pair<std::string, std::string>> Skipped;

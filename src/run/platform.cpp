@@ -133,6 +133,10 @@ std::FILE* OpenFile(std::string_view winPath, const char* mode) {
   return ::_wfopen(WidePath(winPath).c_str(), Wide(mode).c_str());
 }
 
+bool SeekFile(std::FILE* file, int64_t offset) { return ::_fseeki64(file, offset, SEEK_SET) == 0; }
+
+int64_t TellFile(std::FILE* file) { return ::_ftelli64(file); }
+
 int RemoveFile(std::string_view winPath) {
   if (::_wremove(WidePath(winPath).c_str()) == 0) return 0;
   return errno;
@@ -160,6 +164,10 @@ int MakeDir(std::string_view winPath) {
 std::FILE* OpenFile(std::string_view winPath, const char* mode) {
   return std::fopen(NativePath(winPath).c_str(), mode);
 }
+
+bool SeekFile(std::FILE* file, int64_t offset) { return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0; }
+
+int64_t TellFile(std::FILE* file) { return static_cast<int64_t>(::ftello(file)); }
 
 int RemoveFile(std::string_view winPath) {
   // a directory of the name is never removed

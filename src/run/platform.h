@@ -1,6 +1,7 @@
 // Platform layer: native paths, Windows-1252 text, CR LF text files, directories.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ int MakeDir(std::string_view winPath);
 void KeepFreedMemory();
 // Opens a file like fopen (mode "rb", "wb", "ab", ...); nullptr on failure.
 std::FILE* OpenFile(std::string_view winPath, const char* mode);
+// Moves to an offset from the start of the file, tells the offset (-1 on
+// failure); offsets beyond 2 GB on every platform.
+bool SeekFile(std::FILE* file, int64_t offset);
+int64_t TellFile(std::FILE* file);
 // Remove a file (never a directory), rename a file (an existing file of the
 // new name is replaced): 0 on success, else the errno value.
 int RemoveFile(std::string_view winPath);

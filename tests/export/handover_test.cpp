@@ -19,6 +19,7 @@
 #include "driver.h"
 #include "export/demo_circles.h"
 #include "run/context.h"
+#include "run/handover.h"
 #include "run/platform.h"
 #include "testdb.h"
 
@@ -387,6 +388,19 @@ class HandOverOfDemo : public ::testing::Test {
     return v;
   }
 
+  // The summary's records left out, each of the kind and with the reason
+  // given: one of their values (hours, days) summed per person or wage type.
+  static std::map<std::string, double> LeftOutSums(const JsonValue& sum, const std::string& kind,
+                                                   const std::string& reason, const char* key, const char* value) {
+    std::map<std::string, double> sums;
+    for (const JsonValue& r : sum["left_out"].A) {
+      EXPECT_EQ(kind, r["kind"].S);
+      EXPECT_NE(std::string::npos, r["reason"].S.find(reason)) << r["reason"].S;
+      sums[r[key].S] += r[value].N;
+    }
+    return sums;
+  }
+
   // Files, lines, staging rows and wage types of the run's summary against
   // what was written; the persons handed over are those written, and each is
   // one of the run's.
@@ -497,24 +511,53 @@ TEST_F(HandOverOfDemo, DatevFileIsTheHandOver) {
 // lists them as left out, with person and days, and the run as one that left
 // records out.
 TEST_F(HandOverOfDemo, DatevLeavesOutRecordsWithDaysOnly) {
-  EXPECT_EQ(1, Run("D1", "11"));
-  JsonValue sum = Summary("D1", "11");
-  EXPECT_EQ("left_out", sum["result"].S);
-  std::map<std::string, double> days;
-  for (const JsonValue& r : sum["left_out"].A) {
-    EXPECT_EQ("nur Tage", r["kind"].S);
-    EXPECT_EQ("4010", r["wage_type"].S);
-    EXPECT_EQ(0, r["hours"].N);
-    EXPECT_NE(std::string::npos, r["reason"].S.find("Satz nur mit Tagen"));
-    days[r["pnr"].S] += r["days"].N;
+  // once with the records held, once with every one of them in the scratch
+  // file: the summary and the report's list are the same
+  std::string summary, list;
+  for (size_t held : {kHandOverHeld, size_t{0}}) {
+    SCOPED_TRACE("held " + std::to_string(held));
+    SetHandOverHeld(held);
+    const int code = Run("D1", "11");
+    SetHandOverHeld(kHandOverHeld);
+    EXPECT_EQ(1, code);
+    JsonValue sum = Summary("D1", "11");
+    EXPECT_EQ("left_out", sum["result"].S);
+    EXPECT_EQ((std::map<std::string, double>{{"4010", 0.0}}),
+              LeftOutSums(sum, "nur Tage", "Satz nur mit Tagen", "wage_type", "hours"));
+    std::map<std::string, double> days = LeftOutSums(sum, "nur Tage", "Satz nur mit Tagen", "pnr", "days");
+    std::map<std::string, double> expected;
+    for (const auto& r : admin.Query("SELECT TRIM(Zk1Upn), SUM(Zk1Tge) FROM Qvx331Zk1 WHERE Zk1Abr = 11 "
+                                     "AND Zk1Lna = '4010' GROUP BY Zk1Upn"))
+      expected[r[0]] = std::strtod(r[1].c_str(), nullptr) / 10.0;  // tenths of a day
+    EXPECT_FALSE(expected.empty());
+    ASSERT_EQ(expected.size(), days.size());
+    for (const auto& [pnr, d] : expected) EXPECT_NEAR(d, days[pnr], 1e-9) << pnr;
+
+    const fs::path log = tree / "Quantivel_php/log";
+    const std::string base = "lug_" + Upper(schema) + "_D1_11";
+    const std::string json = ReadFileBytes((log / (base + ".json")).string());
+    const std::string page = ReadFileBytes((log / (base + ".html")).string());
+    const size_t from = page.find("<h2>Nicht ");
+    const size_t to = page.find("<h2>Befunde", from);
+    ASSERT_NE(std::string::npos, to);
+    if (summary.empty()) {
+      summary = json;
+      list = page.substr(from, to - from);
+      // every person is named (by the payroll number it is listed with)
+      EXPECT_NE(std::string::npos, list.find("<td>4010</td>")) << list;
+      EXPECT_EQ(std::string::npos, list.find("<td></td><td>4010</td>")) << list;
+    } else {
+      EXPECT_EQ(summary, json);
+      EXPECT_EQ(list, page.substr(from, to - from));
+    }
+    // no scratch file is left behind once the run is gone (in the folder the
+    // run was started in: the log's path is relative to it)
+    const fs::path cwd = fs::current_path();
+    fs::current_path(tree / "bin");
+    Ctx = RunContext{};
+    fs::current_path(cwd);
+    for (const auto& e : fs::directory_iterator(log)) EXPECT_NE(".tmp", e.path().extension()) << e.path();
   }
-  std::map<std::string, double> expected;
-  for (const auto& r : admin.Query("SELECT TRIM(Zk1Upn), SUM(Zk1Tge) FROM Qvx331Zk1 WHERE Zk1Abr = 11 "
-                                   "AND Zk1Lna = '4010' GROUP BY Zk1Upn"))
-    expected[r[0]] = std::strtod(r[1].c_str(), nullptr) / 10.0;  // tenths of a day
-  EXPECT_FALSE(expected.empty());
-  ASSERT_EQ(expected.size(), days.size());
-  for (const auto& [pnr, d] : expected) EXPECT_NEAR(d, days[pnr], 1e-9) << pnr;
 }
 
 TEST_F(HandOverOfDemo, EveryOtherPayrollSystem) {
@@ -534,13 +577,13 @@ TEST_F(HandOverOfDemo, LodasLeavesOutALongPersonnelNumber) {
   admin.Exec("UPDATE Qvx310Bsv SET BsvLug = '101234' WHERE BsvPnr = '9101'");
   EXPECT_EQ(1, Run("LD1", "11"));
   std::map<std::string, double> hours;
-  for (const LeftOutRecord& r : Ctx.Handover.LeftOut) {
+  EXPECT_TRUE(Ctx.Handover.LeftOut.ForEach([&](const LeftOutRecord& r) {
     EXPECT_EQ("zu lang", r.Kind);
     EXPECT_EQ("PersNr zu lang : 101234", r.Text);
     EXPECT_EQ("101234", r.Pnr);
     EXPECT_TRUE(r.HasRecord);
     hours[r.WageType] += r.Hours;
-  }
+  }));
   std::map<std::string, double> expected;
   for (const auto& r : admin.Query("SELECT TRIM(Zk1Lna), SUM(Zk1Std) / 60E0 FROM Qvx331Zk1 WHERE Zk1Abr = 11 "
                                    "AND Zk1Upn = '101234' GROUP BY Zk1Lna"))
@@ -555,13 +598,8 @@ TEST_F(HandOverOfDemo, LodasLeavesOutALongPersonnelNumber) {
   // the summary lists the same records
   JsonValue sum = Summary("LD1", "11");
   EXPECT_EQ("left_out", sum["result"].S);
-  std::map<std::string, double> listed;
-  for (const JsonValue& r : sum["left_out"].A) {
-    EXPECT_EQ("101234", r["pnr"].S);
-    EXPECT_EQ("zu lang", r["kind"].S);
-    EXPECT_EQ("PersNr zu lang : 101234", r["reason"].S);
-    listed[r["wage_type"].S] += r["hours"].N;
-  }
+  EXPECT_EQ(1u, LeftOutSums(sum, "zu lang", "PersNr zu lang : 101234", "pnr", "hours").count("101234"));
+  std::map<std::string, double> listed = LeftOutSums(sum, "zu lang", "PersNr zu lang : 101234", "wage_type", "hours");
   EXPECT_EQ(expected.size(), listed.size());
   for (const auto& [w, v] : expected) EXPECT_NEAR(v, listed[w], 1e-5) << w;
 }
